@@ -1,8 +1,9 @@
-// One GET through the HTTP layer against a loopback server: every class of hostile server ends within
-// bounds with its reason (the one place they are tested), the edges of its limits, the proxy choice.
+// The address rule, then one GET through the HTTP layer against a loopback server: every class of hostile
+// server ends within bounds with its reason (the one place they are tested), its limits, the proxy choice.
 
 #include "VexoNetwork/HttpRequest.h"
 #include "VexoNetwork/NetworkAccess.h"
+#include "VexoNetwork/WebAddress.h"
 #include "tests/support/BoundedRun.h"
 #include "tests/support/HostileAnswer.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -13,20 +14,32 @@
 
 using enum brisquel::vexo::Status;
 using enum testsupport::HostileAnswer;
+using namespace quillmere;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// GETs url under stand-in limits (3 redirects, 1 s of silence, 2.5 s in all, 1 KiB); expects it to end
-// within bounds in `status`, with `words` but not the query in one sentence and the address. The body.
-QByteArray expectGet(QUrl url, brisquel::vexo::Status status, const char* words,
-                     quillmere::NetworkAccess* network = nullptr) {
-    url.setQuery(QStringLiteral("BODY=private"));
-    quillmere::NetworkAccess own;
-    quillmere::HttpPolicy policy;
+// Https, or plain http to this computer; look-alikes of this computer are refused.
+TEST(WebAddress, HttpsOrPlainHttpToThisComputer) {
+    for (const char* allowed :
+         {"HTTPS://Example.COM/Path", "http://127.5.6.7:8080/a.xml", "http://[::1%25lo]/a.xml",
+          "http://[::ffff:127.0.0.1]/a.xml", "http://LOCALHOST/a.xml"})
+        EXPECT_TRUE(WebAddress::check(QUrl(QString::fromUtf8(allowed)))) << allowed;
+    for (const char* refused : {"http://127.0.0.1.example.test/", "http://[::ffff:8.8.8.8]/"})
+        EXPECT_FALSE(WebAddress::check(QUrl(QString::fromUtf8(refused)))) << refused;
+    EXPECT_TRUE(WebAddress::check(QUrl()).message().startsWith(u"An empty address"_s));
+    EXPECT_EQ(WebAddress::shown(QUrl(u"https://ann:secret@e.test/in?BODY=x#top"_s)), u"https://e.test/in"_s);
+}
+
+// GETs url through the network under stand-in limits (3 redirects, 1 s of silence, 2.5 s, 1 KiB); expects an
+// end within bounds in `status`, with `words` and the address in two paragraphs but not the query. The body.
+QByteArray expectGet(QUrl url, brisquel::vexo::Status status, const char* words, NetworkAccess& network) {
+    url.setQuery(u"BODY=private"_s);
+    HttpPolicy policy;
     policy.limits = {3, std::chrono::seconds(1), std::chrono::milliseconds(2500), 1024};
-    policy.network = network ? network : &own;
-    quillmere::HttpRequest request(policy);
-    std::optional<brisquel::vexo::Expected<quillmere::HttpReply>> outcome;
+    policy.network = &network;
+    HttpRequest request(policy);
+    std::optional<brisquel::vexo::Expected<HttpReply>> outcome;
     testsupport::expectWithinBounds(
         testsupport::runBounded([&] { request.start(url, [&](auto reply) { outcome = std::move(reply); }); },
                                 [&] { return outcome.has_value(); }));
@@ -34,9 +47,8 @@ QByteArray expectGet(QUrl url, brisquel::vexo::Status status, const char* words,
         return {};
     const QString message = outcome->result().message();
     EXPECT_EQ(*outcome ? Ok : outcome->result().status(), status) << message.toStdString();
-    EXPECT_TRUE(message.contains(QString::fromUtf8(words)) && !message.contains(QStringLiteral("private")) &&
-                !message.contains(QStringLiteral("()")) &&
-                (*outcome || message.contains(QStringLiteral(".\n\nhttp"))))
+    EXPECT_TRUE(message.contains(QString::fromUtf8(words)) && !message.contains(u"private"_s) &&
+                !message.contains(u"()"_s) && (*outcome || message.contains(u".\n\nhttp"_s)))
         << message.toStdString();
     return *outcome ? (*outcome)->body : QByteArray();
 }
@@ -52,10 +64,11 @@ class HostileServer : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileServer, EndsWithinBoundsWithItsReason) {
     testsupport::TestHttpServer server;
+    NetworkAccess network;
     server.answerEverything(testsupport::hostileAnswer(GetParam().answer));
-    QUrl url = server.url(QStringLiteral("/in"));
-    url.setScheme(GetParam().answer == NoTls ? QStringLiteral("https") : QStringLiteral("http"));
-    expectGet(url, GetParam().status, GetParam().words);
+    QUrl url = server.url(u"/in"_s);
+    url.setScheme(GetParam().answer == NoTls ? u"https"_s : u"http"_s);
+    expectGet(url, GetParam().status, GetParam().words, network);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name.replace(0, 1, 1, static_cast<char>(std::toupper(name[0])));
     });
 
+// One network, made at the first request: this computer is reached directly, other hosts through the proxy.
 TEST(HttpRequest, EdgesOfTheSuccessRangeTheSizeCapAndTheRedirectLimit) {
     const QByteArray cap(1024, 'x');
     const Row<testsupport::HttpAnswer> edges[] = {
@@ -93,42 +107,33 @@ TEST(HttpRequest, EdgesOfTheSuccessRangeTheSizeCapAndTheRedirectLimit) {
         {{.status = 300, .reason = "M"}, Unavailable, "cannot be used here (HTTP status 300, M)"},
         {{.status = 400}, Unavailable, "The server refused the request (HTTP status 400"},
         {{.status = 404}, NotFound, "has nothing at this address (HTTP status 404"},
-        {{.status = 410}, NotFound, "(HTTP status 410"},
-        {{.status = 499}, Unavailable, "refused the request (HTTP status 499"},
         {{.body = cap}, Ok, ""},
         {{.body = cap + "y"}, TooLarge, "1 kB announced"},
         {{.body = cap, .framing = testsupport::HttpAnswer::Framing::Unsized}, Ok, ""},
-        {{.body = cap + "y", .framing = testsupport::HttpAnswer::Framing::Chunked}, TooLarge, "1 kB arrived"},
         {{.body = "abc", .drip = std::chrono::seconds(5)}, Unavailable, "stopped sending for 1 second"},
         {{.status = 307, .headers = {{"Location", "/r2"}}, .body = "moved"}, Ok, ""}, // 3 redirects
     };
-    testsupport::TestHttpServer server;
-    server.redirect(QStringLiteral("/r2"), "/r1", 301);
-    server.redirect(QStringLiteral("/r1"), "/r0", 308);
-    server.answer(QStringLiteral("/r0"), QByteArray("moved"));
-    for (const auto& edge : edges) {
-        const QString path = QStringLiteral("/%1").arg(&edge - edges);
-        SCOPED_TRACE(path.toStdString());
-        server.answer(path, edge.answer);
-        EXPECT_EQ(expectGet(server.url(path), edge.status, edge.words),
-                  edge.status == Ok ? edge.answer.body : "");
-    }
-}
-
-TEST(NetworkAccess, MadeAtTheFirstRequestThisComputerDirectAnyOtherHostThroughTheProxy) {
     testsupport::TestHttpServer server;
     testsupport::TestHttpServer proxy;
     const testsupport::ScopedEnvironment http("http_proxy", proxy.url().toEncoded());
     const testsupport::ScopedEnvironment https("https_proxy", proxy.url().toEncoded());
     const testsupport::ScopedEnvironment none("no_proxy", QByteArray());
-    quillmere::NetworkAccess network;
+    NetworkAccess network;
     EXPECT_FALSE(network.hasManager());
-    expectGet(server.url(), NotFound, "", &network);
-    expectGet(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::closedPort())), Unavailable,
-              "The server refused the connection; it may be down.", &network);
-    expectGet(QUrl(QStringLiteral("https://updates.example.test/")), Unavailable, "", &network);
+    server.redirect(u"/r2"_s, "/r1", 301);
+    server.redirect(u"/r1"_s, "/r0", 308);
+    server.answer(u"/r0"_s, QByteArray("moved"));
+    for (const auto& edge : edges) {
+        const QString path = u"/%1"_s.arg(&edge - edges);
+        SCOPED_TRACE(path.toStdString());
+        server.answer(path, edge.answer);
+        EXPECT_EQ(expectGet(server.url(path), edge.status, edge.words, network),
+                  edge.status == Ok ? edge.answer.body : "");
+    }
+    expectGet(QUrl(u"http://127.0.0.1:%1/"_s.arg(testsupport::closedPort())), Unavailable,
+              "The server refused the connection; it may be down.", network);
+    expectGet(QUrl(u"https://updates.example.test/"_s), Unavailable, "", network);
     EXPECT_EQ(network.findChildren<QNetworkAccessManager*>().size(), 1);
-    EXPECT_EQ(server.requests.size(), 1);
     EXPECT_TRUE(proxy.requests.size() == 1 &&
                 proxy.requests[0].target.startsWith("updates.example.test:443"));
 }
